@@ -515,6 +515,45 @@ std::optional<double> StandardCapacitorInRange(const core::ComponentEntry& c) {
   return v;
 }
 
+double AdjustmentExactValue(const core::CircuitRecord& cr, int capacitor) {
+  if (capacitor < 1 || capacitor > core::kCapacitors) return 0;
+  const core::ComponentEntry& c = cr.C[At(capacitor)];
+  return cr.ExactTaken ? c.ExactValue : c.Value;
+}
+
+CapacitorRange AllowableRange(const core::CircuitRecord& cr, int capacitor) {
+  core::ComponentEntry c;
+  c.ExactValue = AdjustmentExactValue(cr, capacitor);
+  return AllowableRange(c);
+}
+
+std::optional<double> StandardCapacitorInRange(const core::CircuitRecord& cr, int capacitor) {
+  core::ComponentEntry c;
+  c.ExactValue = AdjustmentExactValue(cr, capacitor);
+  return StandardCapacitorInRange(c);
+}
+
+std::string FormatRangeEnd(double farads) {
+  const double unit = DisplayUnit(farads);
+  return core::TrimZeros(core::FormatFixed(farads / unit, 7, 3)) + CapacitanceEntryUnit(farads);
+}
+
+std::string CapacitanceEntryUnit(double farads) {
+  const double unit = DisplayUnit(farads);
+  return unit == 1e-12 ? "pF" : unit == 1e-9 ? "nF" : unit == 1e-6 ? "uF" : "F";
+}
+
+std::optional<approx::Message> CapacitorAdjustmentRefusal(const core::DesignState& state, int stage,
+                                                          int capacitor) {
+  if (!ValidStage(stage)) return std::nullopt;
+  const core::CircuitRecord& cr = state.circuits[At(stage)];
+  if (!IsValidCircuitId(cr.CircuitId)) return std::nullopt;
+  if (AdjustDescriptor(cr.CircuitId).capacitorCoupling && (capacitor == 1 || capacitor == 2))
+    return Warning("This circuit is not amenable to the independent adjustment "
+                   "of capacitor values.");
+  return std::nullopt;
+}
+
 std::optional<double> ParseCapacitanceEntry(const std::string& text, double exactValue) {
   std::string t = Trim(text);
   const bool farads = !t.empty() && (t.back() == 'F' || t.back() == 'f');
@@ -548,29 +587,29 @@ AdjustOutcome AdjustCapacitor(core::DesignState& state, int stage, int capacitor
   const bool c1OrC2 = capacitor == 1 || capacitor == 2;
 
   // Refusals come first and change nothing.
-  if (interactive && d.capacitorCoupling && c1OrC2) {
-    out.messages.push_back(
-        Warning("This circuit is not amenable to the independent adjustment "
-                "of capacitor values."));
-    return out;
+  if (interactive) {
+    if (std::optional<Message> refusal = CapacitorAdjustmentRefusal(state, stage, capacitor)) {
+      out.entryRefused = true;
+      out.messages.push_back(*refusal);
+      return out;
+    }
   }
   double entered = 0;
   if (interactive) {
-    const core::ComponentEntry& c = cr.C[At(capacitor)];
-    core::ComponentEntry exact = c;
-    if (!cr.ExactTaken) exact.ExactValue = c.Value;
+    out.entryRefused = true;
     if (Trim(*entry).empty()) {
       out.messages.push_back(Warning("Value not entered!"));
       return out;
     }
-    entered = ParseCapacitanceEntry(*entry, exact.ExactValue).value_or(0);
-    const CapacitorRange range = AllowableRange(exact);
+    entered = ParseCapacitanceEntry(*entry, AdjustmentExactValue(cr, capacitor)).value_or(0);
+    const CapacitorRange range = AllowableRange(cr, capacitor);
     // The range is shown rounded; its own ends are inside it.
     constexpr double kEdge = 1e-9;
     if (!(entered >= range.min * (1 - kEdge) && entered <= range.max * (1 + kEdge))) {
       out.messages.push_back(Warning("Value does not fall within required range!"));
       return out;
     }
+    out.entryRefused = false;
   }
 
   if (!cr.ExactTaken) {
@@ -700,6 +739,7 @@ ResistorOutcome AdjustResistor(core::DesignState& state, int stage, int resistor
   const std::string text = Trim(WithoutBullets(entry));
   if (text.empty() || text == "xx.xx") {
     out.beep = true;
+    out.cleared = true;
     r.UserAssigned = false;
     r.UserValue = 0;
     cr.CircuitGain = analysis::StageGain(analysis::LoadBuiltValues(cr), st, cr);

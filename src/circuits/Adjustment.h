@@ -66,6 +66,25 @@ CapacitorRange AllowableRange(const core::ComponentEntry& c);
 // What "Stnd" fills in: the E12 value nearest the exact value, when it lies in the range.
 std::optional<double> StandardCapacitorInRange(const core::ComponentEntry& c);
 
+// The exact value capacitor j of a stage is adjusted around: its ExactValue while an
+// adjustment is in force (ExactTaken), otherwise its present value, which the adjustment
+// then takes as exact.  The window's range and "Stnd" are built on it, like the entry check.
+double AdjustmentExactValue(const core::CircuitRecord& cr, int capacitor);
+CapacitorRange AllowableRange(const core::CircuitRecord& cr, int capacitor);
+std::optional<double> StandardCapacitorInRange(const core::CircuitRecord& cr, int capacitor);
+
+// An end of the allowable range as the window writes it: three decimals in the unit the
+// value reads best in, "8.929nF", "11.2nF" (FormatCapacitance would round to 8.93nF).
+std::string FormatRangeEnd(double farads);
+// "pF", "nF", "uF" (or "F"): the unit a bare number typed for this capacitance is read in.
+std::string CapacitanceEntryUnit(double farads);
+
+// A click on capacitor j meets this before any window opens: a circuit that keeps C1 and
+// C2 in their designed ratio cannot take either of them alone.  Nothing when the
+// capacitor may be adjusted.
+std::optional<approx::Message> CapacitorAdjustmentRefusal(const core::DesignState& state, int stage,
+                                                          int capacitor);
+
 // A typed capacitance: a number, optionally followed by "p", "n" or "u" (micro; "µ" too)
 // and optionally "F" ("F" alone: farads).  A number without any unit is read in the unit
 // the range of exactValue is shown in (pF, nF or uF).  Empty for a text that is not a number.
@@ -73,6 +92,7 @@ std::optional<double> ParseCapacitanceEntry(const std::string& text, double exac
 
 struct AdjustOutcome {
   bool applied = false;                   // values changed and kept
+  bool entryRefused = false;              // the entry (or the capacitor) was refused: nothing ran
   std::vector<approx::Message> messages;  // in the order a window shows them
 };
 
@@ -88,6 +108,7 @@ AdjustOutcome AdjustCapacitor(core::DesignState& state, int stage, int capacitor
 
 struct ResistorOutcome {
   bool beep = false;     // the entry held no value
+  bool cleared = false;  // ... and so the assignment was taken back ("xx.xx" or nothing typed)
   bool applied = false;  // a value was taken (assigned, or confirmed equal to the computed one)
   std::vector<approx::Message> messages;
 };

@@ -94,9 +94,7 @@ std::optional<std::string> BuildFilter(core::DesignState& state, const FilterBui
       FixStageGain(state, s, gain);
     }
     // As the gain window's OK: the filter recomputed for the fixed gains.
-    ComputeAllStages(state, false);
-    for (int s = 1; s <= state.stageCount; ++s)
-      for (core::ComponentEntry& r : state.circuits[At(s)].R) MarkResistorStandard(r, o.rTolerance);
+    ApplyStageGains(state);
   }
   if (o.standardR) SetStandardResistors(state, true);
   ActualOverallGain(state);

@@ -172,7 +172,7 @@ void ComputeAllStages(core::DesignState& state, bool restoreCaps) {
   if (state.allCapsStandard)
     for (int s = 1; s <= n; ++s) SnapCapacitorsToE12(state, s);
   for (int s = 1; s <= n; ++s) SettleResistors(state, s);
-  for (int s = 1; s <= n; ++s) state.circuits[At(s)].CircuitGain = AnalysedGain(state, s, true);
+  AnalyseBuiltGains(state);
   // The spread figures of every stage's own circuit, where its candidates are compared.
   for (int s = 1; s <= n; ++s) {
     analysis::RecordStageGainSensitivities(state, s, RatingFrequency(state, s));
@@ -187,6 +187,27 @@ void OpenCalculation(core::DesignState& state) {
   state.currentStage = 1;
   state.currentStep = 1;
   state.useCapMemory = false;
+}
+
+void AnalyseBuiltGains(core::DesignState& state) {
+  for (int s = 1; s <= StagesOf(state); ++s) state.circuits[At(s)].CircuitGain = AnalysedGain(state, s, true);
+}
+
+void OpenGainSummary(core::DesignState& state, int currentStage) {
+  ComputeAllStages(state, true);
+  AnalyseBuiltGains(state);
+  state.currentStage = static_cast<std::int16_t>(std::clamp(currentStage, 1, std::max(1, StagesOf(state))));
+}
+
+void ApplyStageGains(core::DesignState& state) {
+  const std::int16_t shown = state.currentStage;
+  ComputeAllStages(state, false);
+  ActualOverallGain(state);
+  const double tol = state.characteristics.RTolerance;
+  for (int s = 1; s <= StagesOf(state); ++s)
+    for (core::ComponentEntry& r : state.circuits[At(s)].R) MarkResistorStandard(r, tol);
+  state.currentStage = shown;
+  state.finalResponseChanged = true;
 }
 
 std::string StandardOptionCaption(double rTolerancePercent) {

@@ -24,6 +24,20 @@ void ComputeAllStages(core::DesignState& state, bool restoreCaps);
 // came from a file or not every stage is Fresh, otherwise afresh.  Clears UseCapMemory.
 void OpenCalculation(core::DesignState& state);
 
+// Every stage's CircuitGain analysed from the values the filter is built with (a
+// user-assigned resistor's own value in place of the computed one).
+void AnalyseBuiltGains(core::DesignState& state);
+
+// What the gain summary computes when it opens: the filter recomputed from the capacitor
+// memory and every stage's gain analysed as built.  currentStage is the stage the
+// calculation window shows; the recomputation walks every stage and it is put back.
+void OpenGainSummary(core::DesignState& state, int currentStage);
+
+// OK of the stage-gain adjustment: the filter recomputed afresh for the gains the user
+// fixed, the actual overall gain formed again, the standard marks of the new resistor
+// values, and the final response marked as changed.
+void ApplyStageGains(core::DesignState& state);
+
 // " Standard 1%", " Standard 5%" or " Standard 10%" by the resistor tolerance.
 std::string StandardOptionCaption(double rTolerancePercent);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "circuits/DesignStage.h"
+#include "core/NumberFormat.h"
 #include "core/RecordParts.h"
 
 namespace tavrin::circuits {
@@ -148,6 +149,20 @@ void ReleaseStageGain(core::DesignState& state, int stage) {
   core::CircuitRecord& c = state.circuits[At(stage)];
   c.CircuitGain = c.SavedGain;
   c.UserGainFixed = false;
+}
+
+std::optional<approx::Message> AcceptStageGainEntry(core::DesignState& state, int stage,
+                                                    const std::string& entry) {
+  const double gain = core::ParseReal(entry);
+  if (!(gain > 0) || !std::isfinite(RecordGainOf(state.stages[At(stage)], gain))) {
+    approx::Message refusal;
+    refusal.text = kStageGainNotPositive;
+    refusal.kind = approx::MessageKind::Warning;
+    refusal.beep = true;
+    return refusal;
+  }
+  FixStageGain(state, stage, gain);
+  return std::nullopt;
 }
 
 bool StageGainsAdjustable(const core::DesignState& state) {

@@ -8,6 +8,10 @@
 // DC gain instead, (wz/wp)^2 times larger.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "approx/Messages.h"
 #include "core/DesignState.h"
 
 namespace tavrin::circuits {
@@ -39,6 +43,18 @@ double RecordGainOf(const core::Stage& stage, double displayedGain);
 // first fix keeps the gain the stage had in SavedGain so a reset can bring it back.
 void FixStageGain(core::DesignState& state, int stage, double displayedGain);
 void ReleaseStageGain(core::DesignState& state, int stage);
+
+// The refusal of a typed stage gain of 0 or below (an entry that is no number reads as 0).
+inline constexpr const char* kStageGainNotPositive =
+    "The stage gain must be greater than 0 V/V. Enter the gain the stage should have, "
+    "for example 1 for unity gain.";
+
+// "Accept" of a typed stage gain: the entry is read as a number and fixed as the stage's
+// gain.  The circuits' designs divide by the gain and by expressions of it, so a gain of 0
+// or below (or one too large to be a number) is refused with a message and nothing
+// changes.
+std::optional<approx::Message> AcceptStageGainEntry(core::DesignState& state, int stage,
+                                                    const std::string& entry);
 
 // "Adjust stage gains" has something to offer: some stage is free or already user-fixed.
 bool StageGainsAdjustable(const core::DesignState& state);

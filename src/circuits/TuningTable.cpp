@@ -34,7 +34,7 @@ TuningRecipe ParseTuningRow(const std::string& row) {
     const std::string word = recipe.sequence.substr(at, end - at);
     at = end + 1;
     if (word.empty()) continue;
-    ++recipe.slots;
+    ++recipe.stepPlaces;
     if (word == "XXXX") continue;
     TuningStep step;
     step.component = word.substr(0, 2);

@@ -30,7 +30,7 @@ struct TuningStep {
 struct TuningRecipe {
   std::string rating;
   std::string sequence;           // the text after the rating; empty for "NR"
-  int slots = 0;                  // step places in the sequence: 1, 2 or 4 ("XXXX" fills an unused fourth)
+  int stepPlaces = 0;             // step places in the sequence: 1, 2 or 4 ("XXXX" fills an unused fourth)
   std::vector<TuningStep> steps;  // the steps to draw, without "XXXX"
 };
 TuningRecipe ParseTuningRow(const std::string& row);

@@ -58,6 +58,7 @@ void ResetDesign(DesignState& state) {
   state.modified = false;
   state.useCapMemory = false;
   state.capacitorWarningGiven = false;
+  state.finalResponseChanged = false;
   state.sensShown = false;
   state.sideTabMark = false;
   state.neutralisingPredistortion = false;

@@ -522,6 +522,10 @@ struct DesignState {
   bool sideTabMark = false;         // a side tab of the calculation window was clicked
   bool neutralisingPredistortion = false;  // the final response recomputes without predistortion
   bool capacitorWarningGiven = false;      // the leaving-forward warning is given once per design
+  // Stage gains fixed by the user were applied to the circuits: the built filter's curves
+  // no longer match what the final response window last drew.  Its owner clears it when it
+  // has recomputed them.
+  bool finalResponseChanged = false;
   std::array<bool, kMaxStages + 1> rememberedC2Variable{};
   std::array<bool, kMaxStages + 1> equalComponentsAvailable{};
   bool standardResistors = false;  // StandardR

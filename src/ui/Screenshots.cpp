@@ -10,6 +10,10 @@
 
 #include "stages/Workflow.h"
 #include "ui/FileDialogs.h"
+#include "ui/CalcScreenshots.h"
+#include "ui/ValueDialogScreenshots.h"
+#include "ui/GainScreenshots.h"
+#include "ui/TuningScreenshots.h"
 #include "ui/GraphScreenshots.h"
 #include "ui/HelpWindow.h"
 #include "ui/SchematicSheet.h"
@@ -59,7 +63,7 @@ QStringList ScreenshotScenes() {
           QStringLiteral("cascading"),
           QStringLiteral("criteria"),
           QStringLiteral("selection")} +
-         GraphScenes();
+         GraphScenes() + CalculationScenes() + TuningScenes() + GainScenes() + ValueDialogScenes();
 }
 
 namespace {
@@ -173,6 +177,12 @@ bool SaveSceneScreenshot(TfmMain& main, const QString& scene, const QString& fil
   bool graphScene = false;
   const bool graphSaved = SaveGraphScene(main, scene, fileName, graphScene);
   if (graphScene) return graphSaved;
+  bool calcScene = false;
+  const bool calcSaved = SaveCalculationScene(main, scene, fileName, calcScene);
+  if (calcScene) return calcSaved;
+  if (TuningScenes().contains(scene)) return SaveTuningScene(main, scene, fileName);
+  if (GainScenes().contains(scene)) return SaveGainScene(main, scene, fileName);
+  if (ValueDialogScenes().contains(scene)) return SaveValueDialogScene(main, scene, fileName);
   if (scene == QLatin1String("main")) return Save(main, fileName);
   if (scene.startsWith(QLatin1String("requirements"))) {
     const QString kind = scene.section(QLatin1Char('-'), 1);

@@ -364,12 +364,7 @@ TfmCirSel::TfmCirSel(TfmMain& main, QWidget* parent) : QWidget(parent), main_(ma
     ShowPanel();
   });
   connect(select_, &QPushButton::clicked, this, [this] { Select(); });
-  connect(next_, &QPushButton::clicked, this, [this] {
-    note_->setText(QStringLiteral(
-        "Every stage has its circuit. The calculation of the components is the next step; its window "
-        "is not part of this version yet, so the design stays here."));
-    note_->show();
-  });
+  connect(next_, &QPushButton::clicked, this, [this] { main_.ShowCalculation(); });
   connect(back, &QPushButton::clicked, this, [this] { main_.BackFromCircuitSelection(); });
   connect(close, &QPushButton::clicked, this, [this] {
     if (main_.SavePrompt()) main_.ResetDesign();
@@ -429,6 +424,10 @@ void TfmCirSel::ShowStage(int stage) {
     tabs_->setCurrentIndex(stage - 1);
   }
   circuits::RateCandidates(s, stage_);
+  // Back at the calculation, the components come from the capacitor memory, so a look at
+  // the candidates costs the user none of their adjustments.  Before the first calculation
+  // there is no memory to come back to.
+  if (s.designStep >= 7 && !s.stepsStale) s.useCapMemory = true;
   // The stage's own circuit is the one to look at first; a stage not chosen yet starts
   // with the first circuit of its type.
   candidate_ = std::max(1, static_cast<int>(s.circuits[At(stage_)].CircuitNumber));

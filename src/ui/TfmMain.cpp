@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -22,6 +23,7 @@
 #include "ui/AboutBox.h"
 #include "ui/AppInfo.h"
 #include "ui/TfmCirSel.h"
+#include "ui/TfmCalc.h"
 #include "ui/TfmGraph.h"
 #include "ui/HelpWindow.h"
 #include "ui/Icons.h"
@@ -35,6 +37,22 @@
 namespace tavrin::ui {
 
 namespace {
+
+// The design windows share one place; the window is sized for the one in view, so a
+// tall window elsewhere in the workflow does not keep a short one from fitting a small
+// screen.
+class PageStack : public QStackedWidget {
+ public:
+  PageStack() {
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+  }
+  QSize minimumSizeHint() const override {
+    return currentWidget() ? currentWidget()->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+  }
+  QSize sizeHint() const override {
+    return currentWidget() ? currentWidget()->sizeHint() : QStackedWidget::sizeHint();
+  }
+};
 
 using core::FilterKind;
 using core::FrequencyUnit;
@@ -134,7 +152,10 @@ TfmMain::TfmMain(QWidget* parent)
   PlaceOnScreen();
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain() {
+  // The calculation window reports its hiding, which happens after this body has run.
+  if (calc_) calc_->Detach();
+}
 
 void TfmMain::ShowStartupError(QWidget* parent) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), Text(kNoSettingsFolderMessage),
@@ -258,21 +279,28 @@ void TfmMain::BuildInventoryMenu() {
   QMenu* capacitor = AddSubmenu(menu, "&Capacitor", "Capacitor1");
   capacitorEnable_ = AddItem(capacitor, "&Enable", "Enable1");
   capacitorEnable_->setCheckable(true);
-  // The inventory editor is not part of this window yet.
-  AddItem(capacitor, "E&dit", "Edit1")->setEnabled(false);
+  connect(AddItem(capacitor, "E&dit", "Edit1"), &QAction::triggered, this,
+          [this] { ShowInventory(circuits::InventoryBlock::Capacitors); });
 
   QMenu* resistor = AddSubmenu(menu, "&Resistor", "Resistor1");
   resistorEnable_ = AddItem(resistor, "&Enable", "Enable2");
   resistorEnable_->setCheckable(true);
   QMenu* edit = AddSubmenu(resistor, "E&dit", "Edit2");
-  AddItem(edit, "&1 percent", "N1percent1");
-  AddItem(edit, "&5 percent", "N5percent1");
-  AddItem(edit, "1&0 percent", "N10percent1");
-  for (QAction* action : edit->actions()) action->setEnabled(false);
-  edit->menuAction()->setEnabled(false);
+  connect(AddItem(edit, "&1 percent", "N1percent1"), &QAction::triggered, this,
+          [this] { ShowInventory(circuits::InventoryBlock::E96); });
+  connect(AddItem(edit, "&5 percent", "N5percent1"), &QAction::triggered, this,
+          [this] { ShowInventory(circuits::InventoryBlock::E24); });
+  connect(AddItem(edit, "1&0 percent", "N10percent1"), &QAction::triggered, this,
+          [this] { ShowInventory(circuits::InventoryBlock::E12); });
 
-  connect(capacitorEnable_, &QAction::toggled, this, [this](bool on) { state_->useCapInventory = on; });
-  connect(resistorEnable_, &QAction::toggled, this, [this](bool on) { state_->useResInventory = on; });
+  connect(capacitorEnable_, &QAction::toggled, this, [this](bool on) {
+    state_->useCapInventory = on;
+    InventoryChanged();
+  });
+  connect(resistorEnable_, &QAction::toggled, this, [this](bool on) {
+    state_->useResInventory = on;
+    InventoryChanged();
+  });
 }
 
 void TfmMain::BuildToolsMenu() {
@@ -355,7 +383,7 @@ void TfmMain::BuildStatusStrip() {
 }
 
 void TfmMain::BuildPages() {
-  pages_ = new QStackedWidget;
+  pages_ = new PageStack;
   pages_->setObjectName(QStringLiteral("Pages"));
   startPage_ = BuildStartPage();
   pages_->addWidget(startPage_);
@@ -373,6 +401,14 @@ void TfmMain::BuildPages() {
   pages_->addWidget(cascade_);
   cirSel_ = new TfmCirSel(*this);
   pages_->addWidget(cirSel_);
+  calc_ = new TfmCalc(*this);
+  pages_->addWidget(calc_);
+  // Another stock changes the marks, and the standard values substitution draws on it.
+  SetInventoryChangedHandler([this] {
+    if (state_->designStep < 7 || state_->stageCount < 1) return;
+    circuits::ComputeAllStages(*state_, true);
+    if (calc_->isVisible()) calc_->Refresh();
+  });
   connect(this, &TfmMain::pairingModeChanged, this, &TfmMain::PairingModeSwitched);
   connect(this, &TfmMain::cascadingModeChanged, this, &TfmMain::CascadingModeSwitched);
   setCentralWidget(pages_);
@@ -451,6 +487,10 @@ QWidget* TfmMain::BuildStartPage() {
 void TfmMain::LoadPreferences() {
   settings_ = core::LoadSettings(*paths_);
   core::ApplySettings(settings_, *state_);
+  // The stock list lives beside the user's data; a first run creates it with every value in
+  // stock, and a file that cannot be read leaves the same defaults rather than an empty stock.
+  if (!circuits::LoadInventory(state_->inventory, circuits::InventoryFilePath(*paths_)).ok)
+    circuits::SetDefaultInventory(state_->inventory);
 }
 
 void TfmMain::ShowPreferences() {
@@ -666,6 +706,10 @@ void TfmMain::Copytoclipboard1Click() {
     if (parEnt_->ResultsShown()) QGuiApplication::clipboard()->setPixmap(parEnt_->ResultsPicture());
     return;
   }
+  if (page == calc_) {
+    QGuiApplication::clipboard()->setPixmap(calc_->CopyPicture());
+    return;
+  }
   QGuiApplication::clipboard()->setPixmap(page->grab());
 }
 
@@ -712,9 +756,23 @@ void TfmMain::Showtransferfunction1Click() {
 }
 
 void TfmMain::Allcapacitorsstandardvalues1Click() {
+  const bool on = Allcapacitorsstandardvalues1_->isChecked();
+  if (state_->designStep >= 7 && state_->stageCount > 0) {
+    // The built filter follows at once; a switch that makes the stage in view fail is
+    // taken back.
+    if (!circuits::SetAllCapsStandard(*state_, on)) SetAllCapsStandardCheck(state_->allCapsStandard);
+    state_->modified = true;
+    if (calc_->isVisible()) calc_->Refresh();
+    return;
+  }
   // A capacitor the user took at its exact value becomes standard again.
   for (int s = 1; s <= core::kMaxStages; ++s) state_->circuits[s].ExactTaken = false;
-  state_->allCapsStandard = Allcapacitorsstandardvalues1_->isChecked();
+  state_->allCapsStandard = on;
+}
+
+void TfmMain::SetAllCapsStandardCheck(bool on) {
+  const QSignalBlocker block(Allcapacitorsstandardvalues1_);
+  Allcapacitorsstandardvalues1_->setChecked(on);
 }
 
 // ---------------------------------------------------------------------------------------

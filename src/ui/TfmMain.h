@@ -7,10 +7,12 @@
 #include <QMessageBox>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "circuits/Inventory.h"
 #include "core/DesignFile.h"
 #include "core/DesignState.h"
 #include "core/Paths.h"
@@ -30,8 +32,10 @@ namespace tavrin::ui {
 class AboutBox;
 class TfmGraph;
 class TfmCirSel;
+class TfmCalc;
 class HelpWindow;
 class TfmACrit;
+class TfmInvent;
 class TfmCascade;
 class TfmPairs;
 class TfmParEnt;
@@ -105,8 +109,22 @@ class TfmMain : public QMainWindow {
   void ContinueFromCascading();
   void BackFromCascading();
   void BackFromCircuitSelection();
+  // The calculation window: Next of the selection window opens it; its Back returns to the
+  // selection at the stage it showed.
+  TfmCalc* CalculationWindow() const { return calc_; }
+  void ShowCalculation();
+  void BackFromCalculation(int stage);
+  // The menu's "All capacitors standard values" check follows the calculation window's own.
+  void SetAllCapsStandardCheck(bool on);
   // The cascade criteria, modal over the main window (Options menu, cascading window).
   TfmACrit* ShowCriteria();
+  // Inventory > Edit: the inventory window of the capacitors or of one resistor series,
+  // modal over the main window (TfmInvent.cpp).
+  TfmInvent* ShowInventory(circuits::InventoryBlock block);
+  // The stock or its use changed (Enable, or OK in the inventory window): whoever shows
+  // the inventory marks redraws them through the handler.
+  void InventoryChanged();
+  void SetInventoryChangedHandler(std::function<void()> handler) { onInventoryChanged_ = std::move(handler); }
   // " Hide this window next time" of the pairing window: the pairing mode and its menu
   // check change, the window stays where it is.
   void SetPairingAutomatic(bool automatic);
@@ -250,6 +268,7 @@ class TfmMain : public QMainWindow {
   TfmPairs* pairs_ = nullptr;
   TfmCascade* cascade_ = nullptr;
   TfmCirSel* cirSel_ = nullptr;
+  TfmCalc* calc_ = nullptr;
   HelpWindow* help_ = nullptr;
   std::unique_ptr<MessagePresenter> presenter_;
   std::unique_ptr<FileDialogs> fileDialogs_;
@@ -284,6 +303,7 @@ class TfmMain : public QMainWindow {
   // Inventory menu
   QAction* capacitorEnable_ = nullptr;
   QAction* resistorEnable_ = nullptr;
+  std::function<void()> onInventoryChanged_;
 
   // Toolbar
   QAction* copyAct_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "stages/Cascading.h"
 #include "stages/Workflow.h"
+#include "ui/TfmCalc.h"
 #include "ui/TfmCirSel.h"
 #include "ui/MessageBoxes.h"
 #include "ui/TfmACrit.h"
@@ -91,6 +92,23 @@ void TfmMain::ShowCascading() {
 void TfmMain::ShowCircuitSelection() {
   pages_->setCurrentWidget(cirSel_);
   cirSel_->Open();
+  SetCopyTargetHidden(false);
+  UpdateCommandStates();
+}
+
+void TfmMain::ShowCalculation() {
+  pages_->setCurrentWidget(calc_);
+  calc_->Open();
+  SetCopyTargetHidden(false);
+  UpdateCommandStates();
+}
+
+void TfmMain::BackFromCalculation(int stage) {
+  // The selection shows the stage the calculation showed; the choices stand.
+  state_->stepsStale = false;
+  pages_->setCurrentWidget(cirSel_);
+  cirSel_->Open();
+  cirSel_->ShowStage(stage);
   SetCopyTargetHidden(false);
   UpdateCommandStates();
 }

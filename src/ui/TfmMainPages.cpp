@@ -2,6 +2,7 @@
 // guidance pages and the tools.
 #include <QStackedWidget>
 
+#include "ui/TfmCalc.h"
 #include "ui/TfmCirSel.h"
 #include "ui/TfmGraph.h"
 #include "ui/HelpWindow.h"
@@ -58,6 +59,8 @@ void TfmMain::RefreshDesignWindows() {
     cascade_->Refresh();
   } else if (page == cirSel_) {
     cirSel_->Refresh();
+  } else if (page == calc_) {
+    calc_->Refresh();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/StagePolynomials.h"
@@ -460,6 +461,32 @@ TEST(AllowableRangeTest, IsTwelvePercentEitherSideOfTheExactValue) {
   EXPECT_EQ(StandardCapacitorInRange(c), 10e-9);
 }
 
+TEST(AllowableRangeTest, OfAStageCapacitorFollowsTheAdjustmentInForce) {
+  core::DesignState state = MakeState(kTowThomas);
+  core::CircuitRecord& cr = state.circuits[1];
+  cr.C[1].Value = 10e-9;
+  cr.C[1].ExactValue = 4.7e-9;  // left over from an earlier design: not what the window offers
+  EXPECT_NEAR(AllowableRange(cr, 1).max, 11.2e-9, 1e-21);
+  EXPECT_EQ(StandardCapacitorInRange(cr, 1), 10e-9);
+  // With an adjustment in force the range stays around the exact design.
+  cr.ExactTaken = true;
+  cr.C[1].Value = 10.5e-9;
+  cr.C[1].ExactValue = 10e-9;
+  EXPECT_NEAR(AllowableRange(cr, 1).min, 10e-9 / 1.12, 1e-21);
+  EXPECT_EQ(StandardCapacitorInRange(cr, 1), 10e-9);
+}
+
+TEST(AllowableRangeTest, EndsAreWrittenWithThreeDecimalsInTheirOwnUnit) {
+  const std::pair<double, const char*> cases[] = {
+      {10e-9 / 1.12, "8.929nF"}, {10e-9 * 1.12, "11.2nF"}, {1e-9 / 1.12, "892.857pF"},
+      {1e-6 * 1.12, "1.12uF"},   {47e-12, "47pF"},
+  };
+  for (const auto& [farads, text] : cases) EXPECT_EQ(FormatRangeEnd(farads), text) << farads;
+  EXPECT_EQ(CapacitanceEntryUnit(330e-12), "pF");
+  EXPECT_EQ(CapacitanceEntryUnit(10e-9), "nF");
+  EXPECT_EQ(CapacitanceEntryUnit(2.2e-6), "uF");
+}
+
 struct CapacitorEntryCase {
   std::string entry;
   bool applied;
@@ -484,6 +511,7 @@ TEST(AdjustCapacitorTest, TheEntryIsCheckedAgainstTheRange) {
     core::DesignState state = MakeState(kTowThomas);
     const AdjustOutcome out = AdjustCapacitor(state, 1, 1, c.entry);
     EXPECT_EQ(out.applied, c.applied) << "'" << c.entry << "'";
+    EXPECT_EQ(out.entryRefused, c.message != nullptr) << "'" << c.entry << "'";
     if (c.message) {
       ASSERT_EQ(out.messages.size(), 1u) << c.entry;
       EXPECT_EQ(out.messages[0].text, c.message);
@@ -494,6 +522,19 @@ TEST(AdjustCapacitorTest, TheEntryIsCheckedAgainstTheRange) {
     }
     EXPECT_NEAR(state.circuits[1].C[1].Value, c.value, 1e-9 * c.value) << "'" << c.entry << "'";
   }
+}
+
+TEST(CapacitorAdjustmentRefusalTest, TheTwinTHighpassNotchRefusesC1AndC2BeforeAnyEntry) {
+  const core::DesignState state = MakeState({"SHPN04", kTwoPi * 500, 3.0, 1.0, kTwoPi * 250});
+  for (int j : {1, 2}) {
+    const std::optional<approx::Message> m = CapacitorAdjustmentRefusal(state, 1, j);
+    ASSERT_TRUE(m.has_value()) << "C" << j;
+    EXPECT_EQ(m->text, "This circuit is not amenable to the independent adjustment of capacitor values.");
+    EXPECT_EQ(m->kind, approx::MessageKind::Warning);
+  }
+  EXPECT_FALSE(CapacitorAdjustmentRefusal(state, 1, 3).has_value());
+  // A circuit without the coupling takes C1 alone.
+  EXPECT_FALSE(CapacitorAdjustmentRefusal(MakeState(kTowThomas), 1, 1).has_value());
 }
 
 TEST(AdjustCapacitorTest, TheTwinTHighpassNotchKeepsC1AndC2Together) {
@@ -938,11 +979,13 @@ TEST(AdjustResistorTest, RefusesTooLowAndClearsOnNoValue) {
 
   const ResistorOutcome typo = AdjustResistor(state, 1, 3, "22Kx");
   EXPECT_TRUE(typo.beep);
+  EXPECT_FALSE(typo.cleared) << "a typing error leaves the assignment for the user to correct";
   EXPECT_FALSE(typo.applied);
   EXPECT_TRUE(cr.R[3].UserAssigned);
 
   const ResistorOutcome none = AdjustResistor(state, 1, 3, "xx.xx");
   EXPECT_TRUE(none.beep);
+  EXPECT_TRUE(none.cleared);
   EXPECT_FALSE(cr.R[3].UserAssigned);
   EXPECT_FALSE(state.userResistorValues);
   EXPECT_NEAR(cr.CircuitGain, designedGain, 1e-12 * designedGain) << "the computed R3 is in force again";

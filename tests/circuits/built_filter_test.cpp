@@ -24,6 +24,7 @@
 #include "circuits/Inventory.h"
 #include "circuits/Ratings.h"
 #include "circuits/StandardValues.h"
+#include "core/NumberFormat.h"
 #include "stages/Cascading.h"
 
 namespace tavrin {
@@ -247,6 +248,38 @@ TEST(BuiltFilter, AUserAssignedResistorSurvivesRecalculationAndSubstitution) {
   // The analysis, and so the gain, sees the user's value.
   const analysis::StagePolynomials built = Built(*st, s);
   EXPECT_NEAR(cr.CircuitGain, built.K, 1e-9 * built.K);
+}
+
+TEST(StageGains, FixingOneScalesTheActualGainAndMarksTheFinalResponse) {
+  // Elliptic bandpass of four stages: two lowpass notches, two highpass notches.
+  auto st = Cascaded(Entries(FilterKind::Bandpass, "0.5", "40", "1", "2", "5", approx::EntryUnit::kHz), 3);
+  ASSERT_TRUE(st);
+  ASSERT_EQ(st->stageCount, 4);
+  ASSERT_FALSE(circuits::BuildFilter(*st, {}).has_value());
+  ASSERT_NEAR(circuits::ActualGainOf(*st), 1, 1e-9);
+  st->currentStage = 2;
+  const double requested = st->circuits[3].RequestedGain;
+  const double typed = 3 * circuits::DisplayedGain(st->stages[3], requested);
+  ASSERT_FALSE(circuits::AcceptStageGainEntry(*st, 3, core::FormatFixed(typed, 0, 12)).has_value());
+  circuits::ApplyStageGains(*st);
+  // The fixed stage keeps its optimal gain as the reference and gives three times it; no
+  // other stage makes up for a gain the user asked for.
+  EXPECT_NEAR(st->circuits[3].RequestedGain, requested, 1e-12 * requested);
+  EXPECT_NEAR(st->circuits[3].CircuitGain, 3 * requested, 1e-9 * requested);
+  EXPECT_NEAR(st->circuits[3].GainRatio, 3, 1e-9);
+  EXPECT_NEAR(circuits::ActualGainOf(*st), 3, 1e-9);
+  EXPECT_TRUE(st->finalResponseChanged);
+  EXPECT_EQ(st->currentStage, 2);
+  // Every stage realises, as built, the gain its record says.
+  for (int s = 1; s <= 4; ++s) EXPECT_NEAR(Built(*st, s).K, st->circuits[At(s)].CircuitGain, 1e-9) << s;
+
+  // Opening the summary again keeps all this (capacitors from the memory) and puts the
+  // shown stage back.
+  const double stage3 = st->circuits[3].CircuitGain;
+  circuits::OpenGainSummary(*st, 4);
+  EXPECT_EQ(st->currentStage, 4);
+  EXPECT_NEAR(st->circuits[3].CircuitGain, stage3, 1e-9 * stage3);
+  EXPECT_NEAR(circuits::ActualOverallGain(*st), 3, 1e-9);
 }
 
 TEST(BuiltFilter, WithTheResistorInventoryOnlyStockedValuesAreSubstituted) {

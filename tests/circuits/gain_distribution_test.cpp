@@ -114,6 +114,30 @@ TEST(LowpassNotchGain, ShownAndEnteredAsTheDcGain) {
   EXPECT_EQ(s.circuits[1].CircuitGain, 0.8);
 }
 
+TEST(AcceptStageGainEntry, FixesAPositiveGainAndRefusesTheRest) {
+  core::DesignState s = Stages(1, 1);
+  s.stages[1].type = core::ptSLPN;
+  s.stages[1].wp = 1000;
+  s.stages[1].wz = 1500;
+  s.circuits[1].CircuitGain = 0.8;
+  // Nothing the designs could not divide by gets into the record: an entry that is no
+  // number reads as 0, and 0 or below is refused with the same message.
+  for (const char* entry : {"0", "0.0000", "", "x", "-2", "1,5"}) {
+    const auto refusal = circuits::AcceptStageGainEntry(s, 1, entry);
+    ASSERT_TRUE(refusal.has_value()) << entry;
+    EXPECT_EQ(refusal->text, circuits::kStageGainNotPositive);
+    EXPECT_EQ(refusal->kind, approx::MessageKind::Warning);
+    EXPECT_FALSE(s.circuits[1].UserGainFixed) << entry;
+    EXPECT_EQ(s.circuits[1].UserGain, 0) << entry;
+    EXPECT_EQ(s.circuits[1].SavedGain, 0) << entry;
+  }
+  // The user types the notch's DC gain; the record keeps the high-frequency gain.
+  EXPECT_FALSE(circuits::AcceptStageGainEntry(s, 1, "2.25").has_value());
+  EXPECT_TRUE(s.circuits[1].UserGainFixed);
+  EXPECT_NEAR(s.circuits[1].UserGain, 1, 1e-15);
+  EXPECT_EQ(s.circuits[1].SavedGain, 0.8);
+}
+
 TEST(StageGainsAdjustable, OnlyWhenSomeStageIsFreeOrAlreadyFixed) {
   core::DesignState s = Stages(2, 1);
   s.circuits[1].GainConstrained = true;

@@ -122,12 +122,12 @@ TEST(TuningTableTest, StepsNameTheCircuitsOwnComponents) {
     const TuningRecipe r = TuningRecipeOf(index);
     SCOPED_TRACE(CircuitKey(a.stageType, a.number));
     if (r.rating == "NR") {
-      EXPECT_EQ(r.slots, 0);
+      EXPECT_EQ(r.stepPlaces, 0);
       continue;
     }
     // One step for first order, two for the all-pole types, four places for the notches.
     const int expectedSlots = a.stageType <= 1 ? 1 : a.stageType <= 4 ? 2 : 4;
-    EXPECT_EQ(r.slots, expectedSlots);
+    EXPECT_EQ(r.stepPlaces, expectedSlots);
     for (std::size_t k = 0; k < r.steps.size(); ++k) {
       const TuningStep& s = r.steps[k];
       ASSERT_EQ(s.component.size(), 2u);
@@ -139,7 +139,7 @@ TEST(TuningTableTest, StepsNameTheCircuitsOwnComponents) {
         EXPECT_TRUE(s.parameter == "WP" || s.parameter == "QP" || s.parameter == "WZ" || s.parameter == "QZ")
             << s.parameter;
       }
-      const bool last = k + 1 == static_cast<std::size_t>(r.slots);
+      const bool last = k + 1 == static_cast<std::size_t>(r.stepPlaces);
       EXPECT_EQ(s.link.empty(), last) << k;
     }
   }
@@ -158,7 +158,7 @@ TEST(TuningTableTest, LinksAndPlaceholdersAreRead) {
 
   // "XXXX" fills the fourth place: three steps to draw.
   const TuningRecipe slpn06 = TuningRecipeOf(AddressOfKey("SLPN06").catalogueIndex);
-  EXPECT_EQ(slpn06.slots, 4);
+  EXPECT_EQ(slpn06.stepPlaces, 4);
   ASSERT_EQ(slpn06.steps.size(), 3u);
   EXPECT_EQ(slpn06.steps[2].component, "R7");
   EXPECT_EQ(slpn06.steps[2].parameter, "WZ");

@@ -18,6 +18,7 @@
 #include "core/NumberFormat.h"
 #include "core/Settings.h"
 #include "ui/SchematicPainter.h"
+#include "ui/TfmCalc.h"
 #include "ui/TfmCirSel.h"
 #include "ui/TfmParEnt.h"
 
@@ -151,12 +152,14 @@ void CircuitSelectionTest::selectingEveryStageEnablesNext() {
   }
   QVERIFY(next->isEnabled());
   QCOMPARE(int(Main().State().designStep), 6);
-  Click(win, "NextBtn");
-  QVERIFY(Find<QLabel>(win, "NextNote")->isVisible());
   // Components waits for the characteristics window, and says so.
   auto* components = Find<QPushButton>(win, "ComponentsBtn");
   QVERIFY(!components->isEnabled());
   QCOMPARE(components->toolTip(), QString::fromLatin1(TfmCirSel::kComponentsTip));
+  // Next goes on to the components.
+  Click(win, "NextBtn");
+  QCOMPARE(Main().Pages()->currentWidget(), static_cast<QWidget*>(Main().CalculationWindow()));
+  QCOMPARE(int(Main().State().designStep), 7);
 }
 
 void CircuitSelectionTest::reselectingDiscardsTheStageAdjustments() {
