@@ -77,7 +77,7 @@ CalcCanvas::Layout CalcCanvas::LayoutFor(const QRectF& area) const {
   l.schematic = QRectF(area.left(), area.top(), area.width(), std::max(0.0, area.height() - band - 6));
   const double top = area.bottom() - band;
   const double gap = 8;
-  const double valuesWidth = std::clamp(area.width() * 0.24, 110.0, 150.0);
+  const double valuesWidth = std::clamp(area.width() * 0.26, 132.0, 170.0);
   l.parameters = QRectF(area.left() + 4, top, area.width() - valuesWidth - gap - 8, band - 4);
   l.values = QRectF(l.parameters.right() + gap, top, valuesWidth, band - 4);
   const double unit = SchematicPainter::UnitFor(l.schematic);
